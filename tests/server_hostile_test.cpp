@@ -149,8 +149,9 @@ TEST_F(ServerHostileTest, LogLinesAreEscapedAndShowTheReplyText)
                          "Host: 127.0.0.1\r\nConnection: close\r\n\r\n"));
     EXPECT_THAT(raw.readReplyHead(10s), ::testing::StartsWith("HTTP/1.1 200"));
     // The reply to a client that accepts compression is logged as its text.
-    const auto res = clientFor(server->port())->Post("/MemberComment.asp", {{"Accept-Encoding", "br, gzip"}}, "SQL=x",
-                                                      "application/x-www-form-urlencoded");
+    const auto res = clientFor(server->port())
+                         ->Post("/MemberComment.asp", {{"Accept-Encoding", "br, gzip"}}, "SQL=x",
+                                "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 422);
 
@@ -204,8 +205,7 @@ TEST_F(ServerHostileTest, CredentialsInTheServerUrlReachTheServer)
     // With a wrong password the load fails.
     VynMemberComment::MemberComment other;
     other.Mode(true, 1001);
-    const SeenBox failed = pressOnNextBox(QMessageBox::Ok, [&] {
-        other.LoadData(QStringLiteral("http://clerk:wrong@127.0.0.1:%1").arg(port), 7, 1);
-    });
+    const SeenBox failed = pressOnNextBox(
+        QMessageBox::Ok, [&] { other.LoadData(QStringLiteral("http://clerk:wrong@127.0.0.1:%1").arg(port), 7, 1); });
     EXPECT_EQ(failed.title, QStringLiteral("ERROR"));
 }
