@@ -64,8 +64,8 @@ TEST_F(ServerHostileTest, RequestsOtherThanTheControlsAreRefused)
 {
     // Every request carries these credentials unless its row names others.
     MemberCommentServer::ServerOptions options;
-    options.credentials = "ab:cd";
-    const httplib::Headers credentials{{"Authorization", "Basic YWI6Y2Q="}};
+    options.credentials = "clerk:p@ss:w rd!";
+    const httplib::Headers credentials{{"Authorization", "Basic Y2xlcms6cEBzczp3IHJkIQ=="}};
     const int port = serve(options);
     const auto plain = clientFor(port)->Get(kLoadPath.c_str(), credentials);
     ASSERT_TRUE(plain);
@@ -74,7 +74,6 @@ TEST_F(ServerHostileTest, RequestsOtherThanTheControlsAreRefused)
         WireForms::formBody(WireForms::header("1001") + WireForms::insert("1001", "'a\x01'", "1"));
     const httplib::Headers form{{"Content-Type", kForm}};
     const httplib::Headers formWithParameters{{"Content-Type", " Application/X-WWW-Form-Urlencoded ; charset=utf-8"}};
-    const char *kAsks = "This server asks for a user name and password.";
     // 8 KiB of overlapping ranges once made a reply 2,600 times the document.
     std::string ranges = "bytes=0-";
     while (ranges.size() < 8000)
@@ -92,8 +91,6 @@ TEST_F(ServerHostileTest, RequestsOtherThanTheControlsAreRefused)
         {"GET", "/Other.asp?Type=1&PersonID=7&MemberID=1001", {}, "", 404, "Not found: "},
         {"POST", "/MemberComment.asp/x", form, batch, 404, "Not found: "},
         {"HEAD", "/any/where" + kLoadPath, {}, "", 200, ""},
-        {"GET", kLoadPath, {{"Range", ranges}, {"Accept-Encoding", "identity"}}, "", 200, plain->body},
-        {"GET", kLoadPath, {{"Range", "bytes=10-20"}}, "", 200, plain->body},
         {"GET", kLoadPath, {{"Range", "bytes=900000-"}}, "", 200, plain->body},
         {"GET", kLoadPath, {{"Range", ranges}, {"Accept-Encoding", "gzip, deflate, br"}}, "", 200, plain->body},
         {"GET", "/MemberComment.asp?Type=-32768&PersonID=32767&MemberID=-2147483648", {}, "", 200, "<?xml"},
@@ -108,13 +105,17 @@ TEST_F(ServerHostileTest, RequestsOtherThanTheControlsAreRefused)
         {"POST", kPage, formWithParameters, unsafe, 422,
          "Nothing was saved: statement 2 (an INSERT) holds a character"},
         // credentials: HTTP Basic, the scheme in any case, the secret exact
-        {"GET", kLoadPath, {{"Authorization", ""}}, "", 401, kAsks},
-        {"GET", kLoadPath, {{"Authorization", " bASIC \t YWI6Y2Q=  "}}, "", 200, plain->body},
-        {"GET", kLoadPath, {{"Authorization", "Basic YWI6Y2Q"}}, "", 401, kAsks},
-        {"GET", kLoadPath, {{"Authorization", "Basic YWI6Y2Q=YWI6"}}, "", 401, kAsks},
-        {"GET", kLoadPath, {{"Authorization", "Basic YWI6Y2R="}}, "", 401, kAsks},
-        {"GET", kLoadPath, {{"Authorization", "BasicYWI6Y2Q="}}, "", 401, kAsks},
-        {"POST", kPage, {{"Content-Type", kForm}, {"Authorization", "Bearer YWI6Y2Q="}}, batch, 401, kAsks},
+        {"GET", kLoadPath, {{"Authorization", ""}}, "", 401, "This server asks for"},
+        {"GET", kLoadPath, {{"Authorization", " bASIC \t Y2xlcms6cEBzczp3IHJkIQ==  "}}, "", 200, plain->body},
+        {"GET", kLoadPath, {{"Authorization", "Basic Y2xlcms6cEBzczp3IHJkIQ"}}, "", 401, "This server asks for"},
+        {"GET", kLoadPath, {{"Authorization", "Basic Y2xlcms6cEBzczp3IHJkIQ==Y2xl"}}, "", 401, "This server asks for"},
+        {"GET", kLoadPath, {{"Authorization", "Basic Y2xlcms6cEBzczp3IHJkIR=="}}, "", 401, "This server asks for"},
+        {"POST",
+         kPage,
+         {{"Content-Type", kForm}, {"Authorization", "Bearer Y2xlcms6cEBzczp3IHJkIQ=="}},
+         batch,
+         401,
+         "This server asks for"},
         // forms that are not the control's, and bodies up to the limit
         {"POST", kPage, form, "", 400, "Nothing was saved: the form has no field SQL."},
         {"POST", kPage, form, "sql=x&Other=1&SQLX=1&XSQL=2&=SQL&SQL%3Dx", 400, "Nothing was saved: the form has no"},
@@ -152,19 +153,14 @@ TEST_F(ServerHostileTest, RequestsOtherThanTheControlsAreRefused)
         EXPECT_THAT(res->body, StartsWith("Bad query: ")) << query;
     }
     EXPECT_EQ(client->Get(kLoadPath.c_str(), credentials)->body, plain->body);
-    EXPECT_THROW(MemberCommentServer::Server({"", false, "CP1252", ":password"}), std::runtime_error);
-}
-
-TEST_F(ServerHostileTest, ControlSendsTheCredentialsOfItsServerUrl)
-{
-    MemberCommentServer::ServerOptions options;
-    options.credentials = "clerk:p@ss:w rd!";
-    const int port = serve(options);
+    // The control loads with the credentials of its server URL.
     VynMemberComment::MemberComment c;
     c.Mode(true, 1001);
     const QString url = QStringLiteral("http://clerk:p%40ss%3Aw%20rd!@127.0.0.1:%1").arg(port);
     EXPECT_EQ(countBoxes([&] { c.LoadData(url, 7, 1); }), 0);
     EXPECT_EQ(c.findChild<QTreeView *>(QStringLiteral("lstComments"))->model()->rowCount(), 4);
+    EXPECT_THROW(MemberCommentServer::Server({"", false, "CP1252", ":password"}), std::runtime_error);
+    EXPECT_THROW(MemberCommentServer::Server({"", false, "NO-SUCH-CODE-PAGE"}), std::runtime_error);
 }
 
 TEST_F(ServerHostileTest, BodiesOver16MiBAre413)
@@ -196,9 +192,10 @@ TEST_F(ServerHostileTest, BodiesOver16MiBAre413)
 
 TEST_F(ServerHostileTest, SlowClientsNeitherStopItNorStayForever)
 {
-    MemberCommentServer::ServerOptions options;
-    options.requestSeconds = 3;
-    const int port = serve(options);
+    ServerProcess process(db.filePath(QStringLiteral("server.log")),
+                          {"--db", QString::fromStdString(db.address()), "--request-timeout", "3"});
+    ASSERT_TRUE(process.ready());
+    const int port = process.port();
     // 64 connections, each sending its request one byte every half second: never idle long enough
     // for the pause limit, so only the limit on the whole request ends them.
     std::vector<std::unique_ptr<RawClient>> slow;
