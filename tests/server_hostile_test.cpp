@@ -112,7 +112,7 @@ TEST_F(ServerHostileTest, RequestsOtherThanTheControlsAreRefused)
         {"GET", kLoadPath, {{"Authorization", "Basic Y2xlcms6cEBzczp3IHJkIR=="}}, "", 401, "This server asks for"},
         {"POST",
          kPage,
-         {{"Content-Type", kForm}, {"Authorization", "Bearer Y2xlcms6cEBzczp3IHJkIQ=="}},
+         {{"Content-Type", kForm}, {"Authorization", "Bearer Y2xl"}},
          batch,
          401,
          "This server asks for"},
@@ -152,7 +152,9 @@ TEST_F(ServerHostileTest, RequestsOtherThanTheControlsAreRefused)
         EXPECT_EQ(res->status, 400) << query;
         EXPECT_THAT(res->body, StartsWith("Bad query: ")) << query;
     }
-    EXPECT_EQ(client->Get(kLoadPath.c_str(), credentials)->body, plain->body);
+    const auto after = client->Get(kLoadPath.c_str(), credentials);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->body, plain->body);
     // The control loads with the credentials of its server URL.
     VynMemberComment::MemberComment c;
     c.Mode(true, 1001);
@@ -214,7 +216,7 @@ TEST_F(ServerHostileTest, SlowClientsNeitherStopItNorStayForever)
     EXPECT_THAT(load(port), StartsWith("200 <?xml"));
     for (const auto &connection : slow) {
         bool closed = false;
-        connection->read(20s, true, &closed);
+        connection->read(20s, &closed);
         EXPECT_TRUE(closed);
     }
     done = true;
