@@ -50,7 +50,7 @@ protected:
 
     static std::string load(int port)
     {
-        const auto res = clientFor(port)->Get(kLoadPath.c_str());
+        const auto res = clientFor(port)->Get(kLoadPath);
         return res ? std::to_string(res->status) + " " + res->body : std::string("no reply");
     }
 
@@ -67,7 +67,7 @@ TEST_F(ServerHostileTest, RequestsOtherThanTheControlsAreRefused)
     options.credentials = "clerk:p@ss:w rd!";
     const httplib::Headers credentials{{"Authorization", "Basic Y2xlcms6cEBzczp3IHJkIQ=="}};
     const int port = serve(options);
-    const auto plain = clientFor(port)->Get(kLoadPath.c_str(), credentials);
+    const auto plain = clientFor(port)->Get(kLoadPath, credentials);
     ASSERT_TRUE(plain);
     const std::string batch = WireForms::formBody(WireForms::kBothComments);
     const std::string unsafe =
@@ -147,12 +147,12 @@ TEST_F(ServerHostileTest, RequestsOtherThanTheControlsAreRefused)
           "Type=1&PersonID=7&MemberID=", "Type=1&PersonID=7&MemberID=-", "Type=1&PersonID=7&MemberID=+5",
           "Type=1&PersonID=7&MemberID=1.5", "Type=1&PersonID=7&MemberID=2147483648",
           "Type=1&PersonID=7&MemberID=00000000001", "Type=1&PersonID=7&MemberID=1&MemberID=2"}) {
-        const auto res = client->Get(("/MemberComment.asp?" + query).c_str(), credentials);
+        const auto res = client->Get("/MemberComment.asp?" + query, credentials);
         ASSERT_TRUE(res) << query;
         EXPECT_EQ(res->status, 400) << query;
         EXPECT_THAT(res->body, StartsWith("Bad query: ")) << query;
     }
-    const auto after = client->Get(kLoadPath.c_str(), credentials);
+    const auto after = client->Get(kLoadPath, credentials);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->body, plain->body);
     // The control loads with the credentials of its server URL.
@@ -201,6 +201,7 @@ TEST_F(ServerHostileTest, SlowClientsNeitherStopItNorStayForever)
     // 64 connections, each sending its request one byte every half second: never idle long enough
     // for the pause limit, so only the limit on the whole request ends them.
     std::vector<std::unique_ptr<RawClient>> slow;
+    slow.reserve(64);
     for (int i = 0; i < 64; ++i)
         slow.push_back(std::make_unique<RawClient>(port));
     std::atomic<bool> done{false};
